@@ -10,6 +10,7 @@
 #include "history/FieldDiff.h"
 #include "history/HistoryError.h"
 #include "history/HistoryFile.h"
+#include "history/HistoryPlace.h"
 #include "history/LookupEnd.h"
 #include "history/TimeText.h"
 #include "text/Gbk.h"
@@ -236,6 +237,40 @@ TEST(HistoryFile, IsChosenByOptionEnvironmentAndDefault) {
 TEST(HistoryFile, AnEmptyOptionIsRefused) {
     EXPECT_THROW(ChooseHistoryFile(std::string()), HistoryError);
     EXPECT_FALSE(ChooseHistoryFile(std::string(), true).has_value());
+}
+
+// A URI names a server whatever else the name holds; its password never
+// shows, wherever libpq lets it stand.
+TEST(HistoryPlace, AServerIsNamedByItsUriWithThePasswordMasked) {
+    const struct {
+        const char* given;
+        bool server;
+        const char* shown;
+    } cases[] = {
+        {"postgresql://ann:s3cret@db.example/kestrova", true,
+         "postgresql://ann:***@db.example/kestrova"},
+        {"postgres://ann:p@ss:w@rd@db.example:5433/k?sslmode=verify-full", true,
+         "postgres://ann:***@db.example:5433/k?sslmode=verify-full"},
+        {"postgresql://ann@db.example/k?sslmode=require&password=s3cret&application_name=x", true,
+         "postgresql://ann@db.example/k?sslmode=require&password=***&application_name=x"},
+        {"postgresql:///k?host=/run/postgresql&PASSWORD=s3cret", true,
+         "postgresql:///k?host=/run/postgresql&PASSWORD=***"},
+        {"postgresql://db.example/k", true, "postgresql://db.example/k"},
+        {"POSTGRESQL://ann:s3cret@db/k", true, "POSTGRESQL://ann:***@db/k"},
+        // Not a server: a file, shown as given.
+        {"postgresql:/not-a-uri", false, "postgresql:/not-a-uri"},
+        {"./postgresql://x", false, "./postgresql://x"},
+        {"history.sqlite3", false, "history.sqlite3"},
+    };
+    for (const auto& c : cases) {
+        const HistoryPlace place = HistoryPlace::Named(c.given);
+        EXPECT_EQ(place.IsServer(), c.server) << c.given;
+        EXPECT_EQ(place.Shown(), c.shown) << c.given;
+        EXPECT_EQ(place.Shown().find("s3cret"), std::string::npos) << c.given;
+    }
+    EXPECT_EQ(WithoutSecret("failed for s3cret and s3cret", "s3cret"), "failed for *** and ***");
+    EXPECT_EQ(WithoutSecret("nothing to hide", ""), "nothing to hide");
+    EXPECT_TRUE(ChooseHistoryFile(std::string("postgres://db/k"))->IsServer());
 }
 
 TEST(HistoryFile, WithoutHomeTheUsersEntryServes) {
